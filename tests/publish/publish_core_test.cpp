@@ -1,0 +1,218 @@
+// What a publish sends and records, against a server in memory that can be cut after any
+// step; and the parsing of addresses, manifests and ~/.netrc.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "publish/destination.h"
+#include "publish/manifest.h"
+#include "publish/netrc.h"
+#include "publish/publish_run.h"
+#include "publish/sha256.h"
+
+namespace zorvik {
+namespace {
+
+TEST(PublishCoreTest, DestinationsAreReadOrRefusedWithAReason) {
+  struct Case {
+    const char* url;
+    const char* result;  // DestinationUrl of the parsed address, or the start of why
+  };
+  const Case cases[] = {
+      {"sftp://me@example.jp/var/www", "sftp://me@example.jp/var/www/"},
+      {"sftp://me@example.jp:2222/~/public_html/", "sftp://me@example.jp:2222/~/public_html/"},
+      {"ftps://site@127.0.0.1/~", "ftps://site@127.0.0.1/~/"},
+      {"ftp://u@h", "ftp://u@h/"},
+      {"sftp://me:secret@example.jp/www", "a password does not belong"},
+      {"http://example.jp/", "the address must start"},
+      {"sftp://me@/www", "the address has no host"},
+      {"sftp://me@h:0/www", "the port must be"},
+      {"sftp://me@h:99999/www", "the port must be"},
+      {"sftp://me@h/a/../etc", "the folder may not hold"},
+      {"sftp://me@h/a\nb", "the folder holds a control"},
+      {"sftp://me@ho st/", "the host name holds"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    const auto destination = ParseDestination(c.url, why);
+    EXPECT_EQ(destination ? DestinationUrl(*destination) : why.substr(0, std::strlen(c.result)),
+              c.result)
+        << c.url;
+  }
+  std::string why;
+  EXPECT_EQ(ParseDestination("sftp://me@h/~/x", why)->folder, "x/");
+  EXPECT_EQ(ParseDestination("sftp://me@h/x", why)->folder, "/x/");
+}
+
+TEST(PublishCoreTest, ManifestsRoundTripAndHostileOnesAreRefused) {
+  const std::string hash(64, 'a');
+  const TManifest manifest = {{"index.html", {12, hash}},
+                              {"\x93\xfa\x96\x7b/a \"b\"%.html", {0, ""}}};
+  const std::string text = ManifestText(manifest);
+  for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << text;
+  EXPECT_EQ(ParseManifest(text), manifest);
+  EXPECT_EQ(ParseManifest(" { \"version\" : 1 , \"files\" : [ ] } \n"), TManifest{});
+  const std::string entry = "{\"path\": \"%s\", \"size\": 1, \"sha256\": \"\"}";
+  for (const std::string path :
+       {"../x", "a/../../x", "/etc/passwd", "a//b", "./a", "a%00b", "a%5C..%5Cb", "", "%zz"}) {
+    std::string bad = entry;
+    bad.replace(bad.find("%s"), 2, path);
+    EXPECT_FALSE(ParseManifest("{\"version\": 1, \"files\": [" + bad + "]}")) << path;
+  }
+  for (const std::string bad :
+       {"", "{}", "{\"version\": 2, \"files\": []}", "{\"version\": 1, \"files\": []} x",
+        "{\"version\": 1, \"files\": [{\"path\": \"a\", \"size\": -1, \"sha256\": \"\"}]}",
+        "{\"version\": 1, \"files\": [{\"path\": \"a\", \"size\": 1, \"sha256\": \"XYZ\"}]}",
+        "{\"version\": 1, \"files\": [{\"path\": \"a\", \"size\": 1}]}",
+        "{\"version\": 1, \"files\": [{\"path\": \"a\", \"size\": 1, \"sha256\": \"\"},"
+        " {\"path\": \"a\", \"size\": 1, \"sha256\": \"\"}]}"}) {
+    EXPECT_FALSE(ParseManifest(bad)) << bad;
+  }
+}
+
+TEST(PublishCoreTest, NetrcGivesThePasswordOfTheMatchingEntry) {
+  const std::string path = ::testing::TempDir() + "zorvik-netrc";
+  std::ofstream(path) << "machine other login site password no\n"
+                         "macdef init\nmachine ftp.example.jp login site password macro\n\n"
+                         "machine ftp.example.jp\n  login site\n  password s3cret\n"
+                         "default login anon password guest\n";
+  EXPECT_EQ(NetrcPassword(path, "ftp.example.jp", "site"), "s3cret");
+  EXPECT_EQ(NetrcPassword(path, "elsewhere", "anon"), "guest");
+  EXPECT_EQ(NetrcPassword(path, "elsewhere", "site"), std::nullopt);
+  EXPECT_EQ(NetrcPassword(path + "-missing", "ftp.example.jp", "site"), std::nullopt);
+  std::filesystem::remove(path);
+}
+
+// A server in memory whose every step (a read, a temporary written, a rename, a removal) can
+// be made to fail, as when the connection is cut there.
+class TMemoryRemote : public TRemote {
+ public:
+  std::map<std::string, std::string> files;
+  int steps_left = 1 << 30;
+
+  TFetched Fetch(const std::string& path, std::string& bytes) override {
+    if (!Step()) return TFetched::kFailed;
+    const auto it = files.find(path);
+    if (it == files.end()) return TFetched::kMissing;
+    bytes = it->second;
+    return TFetched::kFound;
+  }
+  bool Put(const std::string& path, std::string_view bytes, const std::string& temporary) override {
+    if (!Step()) return false;
+    files[temporary] = bytes.substr(0, bytes.size() / 2);  // cut while it was written
+    if (!Step()) return false;
+    files[temporary] = bytes;
+    if (!Step()) return false;
+    files[path] = std::move(files[temporary]);
+    files.erase(temporary);
+    return true;
+  }
+  bool Remove(const std::string& path) override {
+    if (!Step()) return false;
+    files.erase(path);
+    return true;
+  }
+
+ private:
+  bool Step() {
+    if (steps_left-- > 0) return true;
+    error_ = "connection lost";
+    return false;
+  }
+};
+
+class PublishRunTest : public ::testing::Test {
+ protected:
+  PublishRunTest() {
+    root_ = ::testing::TempDir() + "zorvik-publish-run/";
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ + "img");
+  }
+  ~PublishRunTest() override { std::filesystem::remove_all(root_); }
+
+  void Site(const std::map<std::string, std::string>& files) {
+    files_.clear();
+    for (const auto& [relative, bytes] : files) {
+      std::ofstream(root_ + relative, std::ios::binary) << bytes;
+      files_.push_back({relative, root_ + relative});
+    }
+  }
+  TPublishOutcome Run(TRemote& remote, bool remove_gone = false, bool dry_run = false) {
+    TPublishListener listener;
+    return Publish(remote, files_, {.dry_run = dry_run, .remove_gone = remove_gone}, listener);
+  }
+
+  std::string root_;
+  std::vector<TSiteFile> files_;
+};
+
+TEST_F(PublishRunTest, SendsWhatChangedPagesLastAndRemovesOnlyItsOwnFiles) {
+  TMemoryRemote remote;
+  remote.files["hand-made.txt"] = "not Zorvik's";
+  Site({{"index.html", "top"}, {"img/a.png", "A"}, {"news.html", "news"}});
+  TPublishOutcome outcome = Run(remote);
+  EXPECT_EQ(outcome.sent, 3u);
+  EXPECT_EQ(files_[outcome.plan.send.front()].relative, "img/a.png");  // before the pages
+  EXPECT_EQ(Run(remote).sent, 0u);
+  EXPECT_EQ(Run(remote).plan.same, 3u);
+
+  Site({{"index.html", "top, changed"}, {"img/a.png", "A"}});
+  outcome = Run(remote, true, true);  // a dry run changes nothing
+  EXPECT_EQ(outcome.plan.send.size(), 1u);
+  EXPECT_EQ(outcome.plan.remove, std::vector<std::string>{"news.html"});
+  EXPECT_EQ(remote.files["index.html"], "top");
+  outcome = Run(remote, true);
+  EXPECT_EQ(outcome.sent, 1u);
+  EXPECT_EQ(outcome.removed, 1u);
+  EXPECT_EQ(remote.files.count("news.html"), 0u);
+  EXPECT_EQ(remote.files["hand-made.txt"], "not Zorvik's");
+  EXPECT_EQ(remote.files["index.html"], "top, changed");
+  const TManifest manifest = *ParseManifest(remote.files[std::string(kManifestName)]);
+  EXPECT_EQ(manifest.at("index.html").sha256, Sha256Hex("top, changed"));
+  EXPECT_EQ(manifest.size(), 2u);
+
+  remote.files[std::string(kManifestName)] = "{not json";
+  outcome = Run(remote);
+  EXPECT_EQ(outcome.end, TPublishEnd::kFailed);
+  EXPECT_NE(outcome.error.find("remove it to send every file again"), std::string::npos);
+}
+
+// Cut after every step in turn: the visible files are always old or new, whole, and the next
+// run finishes the job, removals and new files included.
+TEST_F(PublishRunTest, ARunCutAnywhereLeavesWholeFilesAndTheNextRunFinishes) {
+  const std::map<std::string, std::string> old_site = {
+      {"index.html", "old top"}, {"gone.html", "old gone"}, {"img/a.png", "old A"}};
+  const std::map<std::string, std::string> new_site = {{"index.html", "new top"},
+                                                       {"img/a.png", "old A"},
+                                                       {"img/b.png", "new B"},
+                                                       {"more.html", "new more"}};
+  for (int cut = 0;; ++cut) {
+    TMemoryRemote remote;
+    Site(old_site);
+    ASSERT_EQ(Run(remote).end, TPublishEnd::kDone);
+    Site(new_site);
+    remote.steps_left = cut;
+    const bool finished = Run(remote, true).end == TPublishEnd::kDone;
+    for (const auto& [path, bytes] : remote.files) {
+      if (path.ends_with(".zorvik-upload") || path == kManifestName) continue;
+      const auto was = old_site.find(path);
+      const auto is = new_site.find(path);
+      EXPECT_TRUE((was != old_site.end() && was->second == bytes) ||
+                  (is != new_site.end() && is->second == bytes))
+          << "cut " << cut << ": " << path << " holds " << bytes;
+    }
+    remote.steps_left = 1 << 30;
+    const TPublishOutcome rerun = Run(remote, true);
+    ASSERT_EQ(rerun.end, TPublishEnd::kDone) << "cut " << cut;
+    for (const auto& [path, bytes] : new_site) EXPECT_EQ(remote.files[path], bytes) << cut;
+    EXPECT_EQ(remote.files.count("gone.html"), 0u) << "cut " << cut;
+    EXPECT_EQ(Run(remote).sent, 0u) << "cut " << cut;
+    if (finished) break;
+  }
+}
+
+}  // namespace
+}  // namespace zorvik
