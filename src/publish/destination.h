@@ -21,6 +21,9 @@ struct TDestination {
 };
 
 // The destination at url, or nothing with why set (in English, for a message).
+// url as it may be shown: a password written in it ("sftp://user:secret@host/") left out.
+std::string AddressWithoutPassword(std::string_view url);
+
 std::optional<TDestination> ParseDestination(std::string_view url, std::string& why);
 
 // The address as the user writes it, without a password.

@@ -1,8 +1,10 @@
 // zorvik publish against real servers on 127.0.0.1: OpenSSH's sshd for SFTP and pure-ftpd for
 // FTPS, each made by the test in its own folder, with keys and a password made for it.
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "cli/cli_fixture.h"
@@ -157,6 +159,149 @@ TEST_F(PublishTest, AServerKilledMidRunLeavesNoTornFileAndTheRerunFinishes) {
   for (int i = 0; i < kFiles; ++i)
     EXPECT_EQ(Slurp(Path("www/img/" + std::to_string(i) + ".bin")), new_bytes) << i;
   EXPECT_EQ(Zorvik({"publish", to, group}).out, "");
+}
+
+// Someone who may write in the destination plants links where publish writes or removes: at
+// the temporary name, at the file, in place of a folder. Nothing outside the destination moves.
+TEST_F(PublishTest, OverSftpALinkPlantedOnTheServerIsNeverFollowed) {
+  if (!fs::exists("/usr/sbin/sshd")) GTEST_SKIP() << "no sshd";
+  testing::TSshServer server(Path("server"), Path("home"));
+  ASSERT_TRUE(server.Start());
+  const std::string to = SftpTo(server);
+  const std::string group = Path("site/site.gro");
+  ASSERT_EQ(Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group}).status, 0);
+  fs::create_directories(Path("outside"));
+  Write("outside/victim.txt", "the user's own\n");
+  Write("outside/news.html", "the user's own\n");
+  const auto outside = Files(Path("outside"));
+
+  struct TCase {
+    const char* name;
+    std::function<void()> plant;
+    int status;
+    const char* said;
+  };
+  const std::string victim = Path("outside/victim.txt");
+  const TCase cases[] = {
+      {"a link at the temporary name is removed, never written through",
+       [&] { fs::create_symlink(victim, Path("www/style/.site.css.zorvik-upload")); }, 0, ""},
+      {"a link at the manifest's temporary name",
+       [&] { fs::create_symlink(victim, Path("www/..zorvik-publish.json.zorvik-upload")); }, 0, ""},
+      {"a link in place of the file",
+       [&] {
+         fs::remove(Path("www/style/site.css"));
+         fs::create_symlink(victim, Path("www/style/site.css"));
+       },
+       1, "a link"},
+      {"a link in place of a folder",
+       [&] {
+         fs::rename(Path("www/style"), Path("www-style"));
+         fs::create_symlink(Path("outside"), Path("www/style"));
+       },
+       1, "a link"},
+  };
+  int round = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    Write("site/style/site.css", "p { margin: " + std::to_string(++round) + "px; }\n");
+    const auto run = Zorvik({"publish", to, group});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Files(Path("outside")), outside);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path("outside/victim.txt"))));
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path("www/style/site.css"))));
+      EXPECT_EQ(Slurp(Path("www/style/site.css")), Read("site/style/site.css"));
+    }
+    // The destination made whole again for the next case.
+    if (fs::is_symlink(Path("www/style"))) {
+      fs::remove(Path("www/style"));
+      fs::rename(Path("www-style"), Path("www/style"));
+    }
+    if (fs::is_symlink(Path("www/style/site.css"))) fs::remove(Path("www/style/site.css"));
+  }
+
+  // --delete never goes through a folder link: the page gone from the group stays outside.
+  fs::rename(Path("www/out"), Path("www-out"));
+  fs::create_symlink(Path("outside"), Path("www/out"));
+  std::string entries = Read("site/site.gro");
+  entries.erase(entries.find("{$GRODataFolder}pages/news.dat"));
+  std::ofstream(Path("site/site.gro"), std::ios::binary) << entries;
+  fs::remove(Path("site/out/news.html"));
+  const auto run = Zorvik({"publish", to, "--delete", group});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("a link"), std::string::npos) << run.err;
+  EXPECT_EQ(Files(Path("outside")), outside);
+}
+
+// known_hosts as users leave it: a last line without a line end, a key marked @revoked.
+TEST_F(PublishTest, OverSftpKnownHostsKeepsEveryLineAndRevokedKeysAreRefused) {
+  if (!fs::exists("/usr/sbin/sshd")) GTEST_SKIP() << "no sshd";
+  testing::TSshServer server(Path("server"), Path("home"));
+  ASSERT_TRUE(server.Start());
+  const std::string to = SftpTo(server);
+  const std::string group = Path("site/site.gro");
+  const std::string other = "example.org ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIJ5";
+  Write("home/.ssh/known_hosts", other);  // no line end
+  auto run = Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string known = Read("home/.ssh/known_hosts");
+  EXPECT_TRUE(known.starts_with(other + "\n[127.0.0.1]:")) << known;
+  EXPECT_EQ(Zorvik({"publish", to, group}).status, 0) << "the key stored is not found again";
+
+  // The same key marked revoked: refused, also when its fingerprint is given.
+  const std::string key = Slurp(Path("server/host.pub"));
+  Write("home/.ssh/known_hosts", "@revoked * " + key.substr(0, key.rfind(' ')) + "\n");
+  Write("site/style/site.css", "p { margin: 9px; }\n");
+  run = Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("@revoked"), std::string::npos) << run.err;
+  EXPECT_NE(Slurp(Path("www/style/site.css")), Read("site/style/site.css"));
+
+  // A password written in the address is refused without being shown.
+  run = Zorvik({"publish", "--to=sftp://me:Secret-pw@127.0.0.1/www", group});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.find("Secret-pw"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("sftp://me@127.0.0.1/www"), std::string::npos) << run.err;
+}
+
+// A publish that holds an FTP password and crashes (here: aborted while its server keeps
+// silent) leaves no core dump with the password in it.
+TEST_F(PublishTest, AProcessHoldingAPasswordLeavesNoCoreDump) {
+  if (Slurp("/proc/sys/kernel/core_pattern").starts_with("|"))
+    GTEST_SKIP() << "core dumps go to a program here, not to a file";
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::listen(silent, 4);
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string password = "Core-dump-secret-4711";
+  std::ofstream(Path("home/.netrc"))
+      << "machine 127.0.0.1 login site password " << password << "\n";
+  fs::create_directories(Path("cores"));
+  testing::TBackground publish;
+  publish.Start(
+      {"/bin/sh", "-c",
+       "cd '" + Path("cores") + "' && ulimit -c unlimited && exec " + ZORVIK_BINARY +
+           " publish --to=ftps://site@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+           "/www '" + Path("site/site.gro") + "'"},
+      Path("publish.log"));
+  // It has read the password and connects: the server never greets it.
+  pollfd wait{silent, POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 20000), 1) << Slurp(Path("publish.log"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(publish.Pid(), SIGABRT);
+  EXPECT_EQ(publish.Wait(), -1);
+  ::close(silent);
+  for (const auto& [path, bytes] : Files(dir_)) {
+    if (path != "home/.netrc") {
+      EXPECT_EQ(bytes.find(password), std::string::npos) << path << " holds the password";
+    }
+  }
 }
 
 TEST_F(PublishTest, OverFtpsThePasswordComesFromNetrcAndIsWrittenNowhere) {
