@@ -163,5 +163,65 @@ TEST_F(CheckTest, ExternalAddressesAreFetched) {
   EXPECT_EQ(cache.find("/slow"), std::string::npos) << cache;
 }
 
+// Addresses that wait their turn for a busy host still get their whole time limit; a redirect
+// that loops or leaves the web is an error and is not kept; the cache holds no password and is
+// never written through a link planted at its name.
+TEST_F(CheckTest, ExternalAddressesInAQueueLoopsAndTheCacheAreHandledSafely) {
+  httplib::Server server;
+  server.Get(R"(/slow/\d+)", [](const httplib::Request&, httplib::Response& r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.set_content("ok", "text/plain");
+  });
+  server.Get("/loop",
+             [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop", 302); });
+  server.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect("file:///etc/passwd", 302);
+  });
+  server.Get("/private", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("ok", "text/plain");
+  });
+  server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&server] { server.listen_after_bind(); });
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  constexpr int kSlow = 12;  // 6 rounds of 0.4 s at 2 a host: 2.4 s, past the 1 s limit
+  std::string links;
+  for (int i = 0; i < kSlow; ++i)
+    links += "<a href=\"" + base + "/slow/" + std::to_string(i) + "\">s</a>\n";
+  links += "<a href=\"" + base + "/loop\">l</a>\n<a href=\"" + base + "/to-file\">f</a>\n" +
+           "<a href=\"http://me:Cache-pw@127.0.0.1:" + std::to_string(port) + "/private\">p</a>\n";
+  fs::create_directories(dir_ / "site/pages");
+  Write("site/pages/page.tmpl",
+        "<html><head><meta charset=\"Shift_JIS\"></head><body>\n" + links + "</body></html>");
+  Write("site/pages/index.dat",
+        "@Template {$DataFolder}page.tmpl\n@WriteFile {$DataFolder}../out/index.html");
+  fs::create_directories(Path("cache/zorvik"));
+  Write("victim", "the user's own\n");
+  fs::create_symlink(Path("victim"), Path("cache/zorvik/external-links"));
+  ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+  const auto run = Zorvik({"check", "--external", "--timeout", "1", Path("site/pages/index.dat")});
+  ::unsetenv("XDG_CACHE_HOME");
+  server.stop();
+  serving.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find("/slow/"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("external address " + base + "/loop redirects in a loop"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("external address " + base +
+                         "/to-file redirects to file:///etc/passwd, which is not a web address"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("2 errors"), std::string::npos) << run.err;
+  EXPECT_EQ(Read("victim"), testing::Page("the user's own\n"));
+  ASSERT_FALSE(fs::is_symlink(Path("cache/zorvik/external-links")));
+  const std::string cache = Read("cache/zorvik/external-links");
+  EXPECT_NE(cache.find("\t200\t" + base + "/slow/11\n"), std::string::npos) << cache;
+  EXPECT_NE(cache.find("\t200\t" + base + "/private\n"), std::string::npos) << cache;
+  EXPECT_EQ(cache.find("Cache-pw"), std::string::npos) << cache;
+  EXPECT_EQ(cache.find("/loop"), std::string::npos) << cache;
+  EXPECT_EQ(cache.find("/to-file"), std::string::npos) << cache;
+}
+
 }  // namespace
 }  // namespace zorvik
