@@ -65,9 +65,8 @@ TEST_F(PublishTest, OverSftpOnlyWhatChangedIsSentAndOnlyZorviksFilesAreRemoved) 
 
   run = Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Sent(run),
-            "sent style/site.css\nsent out/about.html\nsent out/index.html\nsent out/news.html\n");
-  EXPECT_EQ(Files(remote)["out/index.html"], Slurp(Path("site/out/index.html")));
+  EXPECT_EQ(Sent(run), "sent style/site.css\nsent about.html\nsent index.html\nsent news.html\n");
+  EXPECT_EQ(Files(remote)["index.html"], Slurp(Path("site/public/index.html")));
   EXPECT_NE(Slurp(Path("home/.ssh/known_hosts")).find("[127.0.0.1]:"), std::string::npos);
 
   run = Zorvik({"publish", to, group});
@@ -75,25 +74,25 @@ TEST_F(PublishTest, OverSftpOnlyWhatChangedIsSentAndOnlyZorviksFilesAreRemoved) 
   EXPECT_EQ(Sent(run), "");
   EXPECT_NE(run.err.find("0 files sent, 0 removed, 4 the same"), std::string::npos) << run.err;
 
-  Write("site/style/site.css", "body { color: black; }\n");
+  Write("site/public/style/site.css", "body { color: black; }\n");
   run = Zorvik({"publish", to, "--dry-run", group});
   EXPECT_EQ(Sent(run), "would send style/site.css\n");
-  EXPECT_NE(Files(remote)["style/site.css"], Read("site/style/site.css"));
+  EXPECT_NE(Files(remote)["style/site.css"], Read("site/public/style/site.css"));
   run = Zorvik({"publish", to, group});
   EXPECT_EQ(Sent(run), "sent style/site.css\n");
-  EXPECT_EQ(Files(remote)["style/site.css"], Read("site/style/site.css"));
+  EXPECT_EQ(Files(remote)["style/site.css"], Read("site/public/style/site.css"));
 
   // news goes from the group: --delete removes its page, never a file Zorvik did not send.
-  std::ofstream(Path("www/out/hand-made.html")) << "mine";
+  std::ofstream(Path("www/hand-made.html")) << "mine";
   std::string entries = Read("site/site.gro");
   entries.erase(entries.find("{$GRODataFolder}pages/news.dat"));
   std::ofstream(Path("site/site.gro"), std::ios::binary) << entries;
-  fs::remove(Path("site/out/news.html"));
+  fs::remove(Path("site/public/news.html"));
   run = Zorvik({"publish", to, "--delete", group});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Sent(run), "removed out/news.html\n");
-  EXPECT_FALSE(fs::exists(Path("www/out/news.html")));
-  EXPECT_TRUE(fs::exists(Path("www/out/hand-made.html")));
+  EXPECT_EQ(Sent(run), "removed news.html\n");
+  EXPECT_FALSE(fs::exists(Path("www/news.html")));
+  EXPECT_TRUE(fs::exists(Path("www/hand-made.html")));
 
   // The destination kept beside the group, as the workbench keeps it.
   std::ofstream(Path("site/site.gro.publish")) << to.substr(5).insert(0, "to = ") << "\n";
@@ -104,7 +103,7 @@ TEST_F(PublishTest, OverSftpOnlyWhatChangedIsSentAndOnlyZorviksFilesAreRemoved) 
   server.NewHostKey();
   ASSERT_TRUE(server.Start());
   const auto before = Files(remote);
-  Write("site/style/site.css", "body { color: red; }\n");
+  Write("site/public/style/site.css", "body { color: red; }\n");
   run = Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("has CHANGED"), std::string::npos) << run.err;
@@ -166,11 +165,12 @@ TEST_F(PublishTest, AServerKilledMidRunLeavesNoTornFileAndTheRerunFinishes) {
   const std::string to = SftpTo(server);
   const std::string group = Path("site/site.gro");
   // Files large enough that the run is still under way when the server dies.
-  fs::create_directories(Path("site/img"));
+  fs::create_directories(Path("site/public/img"));
   constexpr int kFiles = 120;
   const auto fill = [&](char c) {
     for (int i = 0; i < kFiles; ++i)
-      std::ofstream(Path("site/img/" + std::to_string(i) + ".bin")) << std::string(256 << 10, c);
+      std::ofstream(Path("site/public/img/" + std::to_string(i) + ".bin"))
+          << std::string(256 << 10, c);
   };
   fill('o');
   ASSERT_EQ(Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group}).status, 0);
@@ -218,7 +218,7 @@ void PublishTest::NoPlantedLinkIsFollowed(
   ASSERT_EQ(publish(false).status, 0);
   fs::create_directories(server + "/outside");
   std::ofstream(server + "/outside/victim.txt") << "the user's own\n";
-  std::ofstream(server + "/outside/news.html") << "the user's own\n";
+  std::ofstream(server + "/outside/site.css") << "the user's own\n";
   const auto outside = Files(server + "/outside");
   const std::string www = server + "/www";
   struct TCase {
@@ -255,14 +255,14 @@ void PublishTest::NoPlantedLinkIsFollowed(
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.plant();
-    Write("site/style/site.css", "p { margin: " + std::to_string(++round) + "px; }\n");
+    Write("site/public/style/site.css", "p { margin: " + std::to_string(++round) + "px; }\n");
     const auto run = publish(false);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(Files(server + "/outside"), outside);
     if (c.status == 0) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(www + "/style/site.css")));
-      EXPECT_EQ(Slurp(www + "/style/site.css"), Read("site/style/site.css"));
+      EXPECT_EQ(Slurp(www + "/style/site.css"), Read("site/public/style/site.css"));
     }
     // The destination made whole again for the next case.
     if (fs::is_symlink(www + "/style")) {
@@ -272,13 +272,10 @@ void PublishTest::NoPlantedLinkIsFollowed(
     if (fs::is_symlink(www + "/style/site.css")) fs::remove(www + "/style/site.css");
   }
 
-  // --delete never goes through a folder link: the page gone from the group stays outside.
-  fs::rename(www + "/out", server + "/www-out");
-  fs::create_symlink("../outside", www + "/out");
-  std::string entries = Read("site/site.gro");
-  entries.erase(entries.find("{$GRODataFolder}pages/news.dat"));
-  std::ofstream(Path("site/site.gro"), std::ios::binary) << entries;
-  fs::remove(Path("site/out/news.html"));
+  // --delete never goes through a folder link: the style sheet gone from the site stays outside.
+  fs::rename(www + "/style", server + "/www-style");
+  fs::create_symlink("../outside", www + "/style");
+  fs::remove(Path("site/public/style/site.css"));
   const auto run = publish(true);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("a link"), std::string::npos) << run.err;
@@ -333,11 +330,11 @@ TEST_F(PublishTest, OverSftpKnownHostsKeepsEveryLineAndRevokedKeysAreRefused) {
   // The same key marked revoked: refused, also when its fingerprint is given.
   const std::string key = Slurp(Path("server/host.pub"));
   Write("home/.ssh/known_hosts", "@revoked * " + key.substr(0, key.rfind(' ')) + "\n");
-  Write("site/style/site.css", "p { margin: 9px; }\n");
+  Write("site/public/style/site.css", "p { margin: 9px; }\n");
   run = Zorvik({"publish", to, "--accept-host-key", server.Fingerprint(), group});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("@revoked"), std::string::npos) << run.err;
-  EXPECT_NE(Slurp(Path("www/style/site.css")), Read("site/style/site.css"));
+  EXPECT_NE(Slurp(Path("www/style/site.css")), Read("site/public/style/site.css"));
 
   // A password written in the address is refused without being shown.
   run = Zorvik({"publish", "--to=sftp://me:Secret-pw@127.0.0.1/www", group});
@@ -414,14 +411,13 @@ TEST_F(PublishTest, OverFtpsThePasswordComesFromNetrcAndIsWrittenNowhere) {
   EXPECT_EQ(running.Wait(), 0);
   // Its output (in publish.log, looked through for the password with the other files).
   EXPECT_NE(Slurp(Path("publish.log"))
-                .find("sent style/site.css\nsent out/about.html\nsent out/index.html\n"
-                      "sent out/news.html\n"),
+                .find("sent style/site.css\nsent about.html\nsent index.html\nsent news.html\n"),
             std::string::npos);
-  EXPECT_EQ(Slurp(server.Root() + "/www/out/news.html"), Read("site/out/news.html"));
-  Write("site/style/site.css", "p { margin: 0; }\n");
+  EXPECT_EQ(Slurp(server.Root() + "/www/news.html"), Read("site/public/news.html"));
+  Write("site/public/style/site.css", "p { margin: 0; }\n");
   run = Zorvik({"publish", to, "--ca-file", server.Certificate(), group});
   EXPECT_EQ(Sent(run), "sent style/site.css\n");
-  EXPECT_EQ(Slurp(server.Root() + "/www/style/site.css"), Read("site/style/site.css"));
+  EXPECT_EQ(Slurp(server.Root() + "/www/style/site.css"), Read("site/public/style/site.css"));
 
   EXPECT_EQ(run.out.find(password) + run.err.find(password), 2 * std::string::npos);
   for (const auto& [path, bytes] : Files(dir_)) {
