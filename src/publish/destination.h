@@ -20,11 +20,11 @@ struct TDestination {
   std::string folder;
 };
 
-// The destination at url, or nothing with why set (in English, for a message).
 // url as it may be shown: a password written in it ("sftp://user:secret@host/") left out.
 std::string AddressWithoutPassword(std::string_view url);
 
-std::optional<TDestination> ParseDestination(std::string_view url, std::string& why);
+// The destination at url, or nothing with *err saying why (in English, for a message).
+std::optional<TDestination> ParseDestination(std::string_view url, std::string* err);
 
 // The address as the user writes it, without a password.
 std::string DestinationUrl(const TDestination& destination);
