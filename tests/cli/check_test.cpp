@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/cli_fixture.h"
+#include "support/loopback.h"
 
 namespace zorvik {
 namespace {
@@ -296,6 +297,11 @@ TEST_F(CheckTest, ExternalAddressesInAQueueLoopsAndTheCacheAreHandledSafely) {
   server.Get("/private", [](const httplib::Request&, httplib::Response& r) {
     r.set_content("ok", "text/plain");
   });
+  // A terminal told to set its title and wipe the line, then a forged summary.
+  const testing::TCannedServer forger(
+      "HTTP/1.1 302 Found\r\nLocation: x:\x1b]0;owned\x07\x1b[2K\rzorvik: check: 0 "
+      "errors\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  const std::string forged = "http://127.0.0.1:" + std::to_string(forger.Port()) + "/";
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&server] { server.listen_after_bind(); });
@@ -305,7 +311,8 @@ TEST_F(CheckTest, ExternalAddressesInAQueueLoopsAndTheCacheAreHandledSafely) {
   for (int i = 0; i < kSlow; ++i)
     links += "<a href=\"" + base + "/slow/" + std::to_string(i) + "\">s</a>\n";
   links += "<a href=\"" + base + "/loop\">l</a>\n<a href=\"" + base + "/to-file\">f</a>\n" +
-           "<a href=\"http://me:Cache-pw@127.0.0.1:" + std::to_string(port) + "/private\">p</a>\n";
+           "<a href=\"http://me:Cache-pw@127.0.0.1:" + std::to_string(port) + "/private\">p</a>\n" +
+           "<a href=\"" + forged + "\">x</a>\n";
   fs::create_directories(dir_ / "site/pages");
   Write("site/pages/page.tmpl",
         "<html><head><meta charset=\"Shift_JIS\"></head><body>\n" + links + "</body></html>");
@@ -328,7 +335,13 @@ TEST_F(CheckTest, ExternalAddressesInAQueueLoopsAndTheCacheAreHandledSafely) {
                          "/to-file redirects to file:///etc/passwd, which is not a web address"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("2 errors"), std::string::npos) << run.err;
+  EXPECT_NE(
+      run.err.find("external address " + forged +
+                   " redirects to x:\\x1b]0;owned\\x07\\x1b[2K\\x0dzorvik: check: 0 errors, "),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x1b\x07\r"), std::string::npos);
+  EXPECT_NE(run.err.find("3 errors"), std::string::npos) << run.err;
   EXPECT_EQ(Read("victim"), testing::Page("the user's own\n"));
   ASSERT_FALSE(fs::is_symlink(Path("cache/zorvik/external-links")));
   const std::string cache = Read("cache/zorvik/external-links");
